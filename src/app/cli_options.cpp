@@ -3,10 +3,11 @@
 #include <QUrl>
 
 QString cliUsage() {
-    return QStringLiteral("usage: corvane-cli [--home DIR] [-v] [--yes] pwd ftp://user:pass@host:port/path\n"
-                          "  pwd   log in, print the folder the server reports, log out\n"
-                          "  -v    print the control connection's transcript on stderr\n"
-                          "  --yes answer Yes to the program's questions (default No)\n");
+    return QStringLiteral(
+        "usage: corvane-cli [--home DIR] [-v] [--yes] pwd ftp://user:pass@host:port/path\n"
+        "  pwd   log in, print the folder the server reports, log out\n"
+        "  -v    print the control connection's transcript on stderr\n"
+        "  --yes answer Yes to the program's questions (default No)\n");
 }
 
 std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* error) {
