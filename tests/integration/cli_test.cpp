@@ -1,0 +1,112 @@
+// corvane-cli as a user runs it, against a real server.
+#include "pyftpd_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_CLI_PATH), args);
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray get(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        url = QStringLiteral("ftp://%1:%2@127.0.0.1:%3")
+                  .arg(PyFtpdServer::User, PyFtpdServer::Password)
+                  .arg(server.port());
+    }
+    QStringList base() const { return {"--home", home.path()}; }
+
+    PyFtpdServer server;
+    QTemporaryDir home;
+    QTemporaryDir local;
+    QString url;
+};
+
+} // namespace
+
+TEST_F(Cli, UsageErrorsExitWith2) {
+    EXPECT_EQ(cli({}).exitCode, 2);
+    EXPECT_EQ(cli(base() << "frobnicate" << url).exitCode, 2);
+    EXPECT_EQ(cli(base() << "get" << url + "/x").exitCode, 2);
+    EXPECT_EQ(cli(base() << "ls" << "http://example.invalid/").exitCode, 2);
+    EXPECT_EQ(cli(base() << "get" << url + "/x" << local.path() + "/no-such-dir").exitCode, 2);
+}
+
+TEST_F(Cli, GetPutListAndManageATree) {
+    put(server.root() + QString::fromUtf8("/pub/数据/a.txt"), "alpha");
+    put(server.root() + "/pub/big.bin", QByteArray(200000, 'b'));
+
+    CliRun ls = cli(base() << "ls" << url + "/pub");
+    EXPECT_EQ(ls.exitCode, 0) << ls.err.toStdString();
+    EXPECT_TRUE(ls.out.contains("big.bin"));
+    EXPECT_TRUE(ls.out.contains(QString::fromUtf8("数据")));
+
+    CliRun get = cli(base() << "-v" << "get" << url + "/pub" << local.path());
+    EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
+    EXPECT_EQ(::get(local.path() + QString::fromUtf8("/pub/数据/a.txt")), "alpha");
+    EXPECT_EQ(::get(local.path() + "/pub/big.bin"), QByteArray(200000, 'b'));
+    EXPECT_TRUE(get.err.contains(QString::fromUtf8("所有操作已成功完成！")));
+    EXPECT_TRUE(get.err.contains("C:\nPASS ******\n")) << "the transcript, password masked";
+
+    put(local.path() + "/up/one file.txt", "one");
+    CliRun up = cli(base() << "put" << local.path() + "/up" << url + "/pub");
+    EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_EQ(::get(server.root() + "/pub/up/onefile.txt"), "one");
+
+    EXPECT_EQ(cli(base() << "mkdir" << url + "/pub/made").exitCode, 0);
+    EXPECT_TRUE(QFileInfo(server.root() + "/pub/made").isDir());
+    EXPECT_EQ(cli(base() << "mv" << url + "/pub/made" << "moved").exitCode, 0);
+    EXPECT_TRUE(QFileInfo(server.root() + "/pub/moved").isDir());
+    EXPECT_EQ(cli(base() << "rm" << url + "/pub").exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub"));
+}
+
+TEST_F(Cli, FailuresExitWith1AndSayWhy) {
+    CliRun missing = cli(base() << "get" << url + "/nothing-here" << local.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("/nothing-here")) << missing.err.toStdString();
+
+    const QString badUrl = QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/")
+                               .arg(PyFtpdServer::User)
+                               .arg(server.port());
+    CliRun rejected = cli(base() << "ls" << badUrl);
+    EXPECT_EQ(rejected.exitCode, 1);
+    EXPECT_TRUE(rejected.err.contains(QString::fromUtf8("用户信息无效！")));
+}
