@@ -65,7 +65,10 @@ TEST_F(Cli, UsageErrorsExitWith2) {
     EXPECT_EQ(cli({}).exitCode, 2);
     EXPECT_EQ(cli(base() << "frobnicate" << url).exitCode, 2);
     EXPECT_EQ(cli(base() << "get" << url + "/x").exitCode, 2);
-    EXPECT_EQ(cli(base() << "ls" << "http://example.invalid/").exitCode, 2);
+    EXPECT_EQ(cli(base() << "ls"
+                         << "http://example.invalid/")
+                  .exitCode,
+              2);
     EXPECT_EQ(cli(base() << "get" << url + "/x" << local.path() + "/no-such-dir").exitCode, 2);
 }
 
@@ -78,7 +81,8 @@ TEST_F(Cli, GetPutListAndManageATree) {
     EXPECT_TRUE(ls.out.contains("big.bin"));
     EXPECT_TRUE(ls.out.contains(QString::fromUtf8("数据")));
 
-    CliRun get = cli(base() << "-v" << "get" << url + "/pub" << local.path());
+    CliRun get = cli(base() << "-v"
+                            << "get" << url + "/pub" << local.path());
     EXPECT_EQ(get.exitCode, 0) << get.err.toStdString();
     EXPECT_EQ(::get(local.path() + QString::fromUtf8("/pub/数据/a.txt")), "alpha");
     EXPECT_EQ(::get(local.path() + "/pub/big.bin"), QByteArray(200000, 'b'));
@@ -92,7 +96,10 @@ TEST_F(Cli, GetPutListAndManageATree) {
 
     EXPECT_EQ(cli(base() << "mkdir" << url + "/pub/made").exitCode, 0);
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/made").isDir());
-    EXPECT_EQ(cli(base() << "mv" << url + "/pub/made" << "moved").exitCode, 0);
+    EXPECT_EQ(cli(base() << "mv" << url + "/pub/made"
+                         << "moved")
+                  .exitCode,
+              0);
     EXPECT_TRUE(QFileInfo(server.root() + "/pub/moved").isDir());
     EXPECT_EQ(cli(base() << "rm" << url + "/pub").exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/pub"));
@@ -103,9 +110,8 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("/nothing-here")) << missing.err.toStdString();
 
-    const QString badUrl = QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/")
-                               .arg(PyFtpdServer::User)
-                               .arg(server.port());
+    const QString badUrl =
+        QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/").arg(PyFtpdServer::User).arg(server.port());
     CliRun rejected = cli(base() << "ls" << badUrl);
     EXPECT_EQ(rejected.exitCode, 1);
     EXPECT_TRUE(rejected.err.contains(QString::fromUtf8("用户信息无效！")));
