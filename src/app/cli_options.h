@@ -20,6 +20,7 @@ struct SiteAddress {
     int port = 21;
     QString user;
     QString password;
+    QString account;
     QString path; // "/" when the address names none
 };
 
@@ -27,6 +28,10 @@ struct CliCommand;
 
 std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* error);
 // The command and its arguments; nullopt with `error` for a usage error.
-std::optional<CliCommand> parseCliCommand(const CliOptions& options, QString* error);
-std::optional<SiteAddress> parseSiteAddress(const QString& text, QString* error);
+// `programDir` holds ftpsite.dat, where SITENAME:/path addresses are found.
+std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QString& programDir,
+                                          QString* error);
+// "ftp://user:pass@host:port/path", or "SITENAME:/path" for a defined site.
+std::optional<SiteAddress> parseSiteAddress(const QString& text, const QString& programDir,
+                                            QString* error);
 QString cliUsage();

@@ -1,5 +1,7 @@
 // corvane-cli as a user runs it, against a real server.
 #include "pyftpd_server.h"
+#include "scripted_prompts.h"
+#include "sites/site_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,4 +117,47 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
     CliRun rejected = cli(base() << "ls" << badUrl);
     EXPECT_EQ(rejected.exitCode, 1);
     EXPECT_TRUE(rejected.err.contains(QString::fromUtf8("用户信息无效！")));
+}
+
+TEST_F(Cli, DefinedSitesByName) {
+    SiteRecord demo = SiteRecord::withDefaults();
+    demo.name = QString::fromUtf8("演示站点");
+    demo.address = "127.0.0.1";
+    demo.port = QString::number(server.port());
+    demo.user = PyFtpdServer::User;
+    demo.password = PyFtpdServer::Password;
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(SiteStore::save(home.filePath("ftpsite.dat"), {demo}, 1, prompts));
+    put(server.root() + "/pub/x.txt", "x");
+
+    CliRun sites = cli(base() << "sites");
+    EXPECT_EQ(sites.exitCode, 0);
+    EXPECT_TRUE(sites.out.startsWith(QString::fromUtf8("演示站点\t127.0.0.1:%1\t%2\t/")
+                                         .arg(server.port())
+                                         .arg(PyFtpdServer::User)))
+        << sites.out.toStdString();
+
+    CliRun ls = cli(base() << "ls" << QString::fromUtf8("演示站点:/pub"));
+    EXPECT_EQ(ls.exitCode, 0) << ls.err.toStdString();
+    EXPECT_TRUE(ls.out.contains("x.txt"));
+    EXPECT_EQ(cli(base() << "ls"
+                         << "nosuchsite:/pub")
+                  .exitCode,
+              2);
+}
+
+TEST_F(Cli, ProxySettingsOfTheProgramFolderAreUsed) {
+    // A "proxy" that is the server itself: the login must then come as
+    // USER user@host:port, which pyftpdlib rejects.
+    QFile ini(home.filePath("corvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[CONNECT]\r\nMODEL=PROXY\r\nPROXYHOST=127.0.0.1\r\nPROXYPORT=%1\r\n")
+                  .arg(server.port())
+                  .toLatin1());
+    ini.close();
+    CliRun run = cli(base() << "-v"
+                            << "pwd"
+                            << "ftp://tester:secret@ftp.example.test:2121/");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("USER tester@ftp.example.test:2121")) << run.err.toStdString();
 }
