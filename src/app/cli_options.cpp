@@ -10,8 +10,15 @@
 
 QString cliUsage() {
     return QStringLiteral(
-        "usage: corvane-cli [--home DIR] [-v] [--yes] pwd ftp://user:pass@host:port/path\n"
-        "  pwd   log in, print the folder the server reports, log out\n"
+        "usage: corvane-cli [--home DIR] [-v] [--yes] COMMAND ...\n"
+        "  sites                  list the defined sites\n"
+        "  add-site NAME SITE     define a site (its path becomes the start folder)\n"
+        "  pwd SITE               log in and print the folder the server reports\n"
+        "  ls SITE                list a site folder\n"
+        "  get SITE LOCALDIR      download a file or folder into a local folder\n"
+        "  put LOCAL SITE         upload a file or folder into a site folder\n"
+        "  mkdir SITE | rm SITE | mv SITE NEWPATH\n"
+        "SITE is ftp://user:pass@host:port/path or SITENAME:/path (from ftpsite.dat)\n"
         "  -v    print the control connection's transcript on stderr\n"
         "  --yes answer Yes to the program's questions (default No)\n");
 }
@@ -103,6 +110,20 @@ std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QStri
         }
         CliCommand command;
         command.kind = CliCommand::Sites;
+        return command;
+    }
+    if (options.command == QLatin1String("add-site")) {
+        if (options.arguments.size() != 2 || options.arguments.at(0).trimmed().isEmpty()) {
+            *error = QStringLiteral("add-site takes a name and an ftp:// address");
+            return std::nullopt;
+        }
+        auto site = parseSiteAddress(options.arguments.at(1), programDir, error);
+        if (!site)
+            return std::nullopt;
+        CliCommand command;
+        command.kind = CliCommand::AddSite;
+        command.site = *site;
+        command.newPath = options.arguments.at(0).trimmed(); // the site's name
         return command;
     }
     static const QList<std::tuple<QString, CliCommand::Kind, int>> commands = {
