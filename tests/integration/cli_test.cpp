@@ -2,6 +2,7 @@
 #include "core/sites/site_store.h"
 #include "file_bytes.h"
 #include "pyftpd_server.h"
+#include "scripted_peer.h"
 #include "scripted_prompts.h"
 
 #include <QDir>
@@ -162,4 +163,89 @@ TEST_F(Cli, ProxySettingsOfTheProgramFolderAreUsed) {
                             << "ftp://tester:secret@ftp.example.test:2121/");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("USER tester@ftp.example.test:2121")) << run.err.toStdString();
+}
+
+TEST_F(Cli, PathsAreJoinedWhateverSlashesTheUserTypes) {
+    writeBytes(local.path() + "/dir/a.txt", "a");
+    writeBytes(local.path() + "/file.txt", "f");
+    QDir().mkpath(server.root() + "/pub");
+    writeBytes(server.root() + "/pub/dir/a.txt", "old contents");
+
+    CliRun folder = cli(base() << "put" << local.path() + "/dir//" << url + "/pub/");
+    EXPECT_EQ(folder.exitCode, 0) << folder.err.toStdString();
+    EXPECT_EQ(readBytes(server.root() + "/pub/dir/a.txt"), "a");
+    CliRun file = cli(base() << "put" << local.path() + "/dir/../file.txt" << url + "/pub");
+    EXPECT_EQ(file.exitCode, 0) << file.err.toStdString();
+    EXPECT_EQ(readBytes(server.root() + "/pub/file.txt"), "f");
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/pubfile.txt"));
+
+    CliRun back = cli(base() << "get" << url + "/pub/file.txt" << local.path() + "/dir/");
+    EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(readBytes(local.path() + "/dir/file.txt"), "f");
+}
+
+TEST_F(Cli, EmptyFilesAreCopiedAndFilesOf4GiBRefusedEitherWay) {
+    writeBytes(local.path() + "/empty.txt", "");
+    CliRun up = cli(base() << "put" << local.path() + "/empty.txt" << url + "/");
+    EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_TRUE(QFileInfo(server.root() + "/empty.txt").isFile());
+    CliRun down = cli(base() << "get" << url + "/empty.txt" << local.path() + "/");
+    EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
+
+    // Sparse: 4 GiB of nothing costs no disk.
+    QDir().mkpath(server.root() + "/in");
+    for (const QString& path : {local.path() + "/huge.iso", server.root() + "/big.iso"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(4) << 30));
+    }
+    CliRun put = cli(base() << "put" << local.path() + "/huge.iso" << url + "/in");
+    EXPECT_EQ(put.exitCode, 1);
+    EXPECT_TRUE(put.err.contains(QString::fromUtf8("文件大小超过4GB，不能传送：")))
+        << put.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(server.root() + "/in/huge.iso"));
+    CliRun get = cli(base() << "get" << url + "/big.iso" << home.path());
+    EXPECT_EQ(get.exitCode, 1);
+    EXPECT_TRUE(get.err.contains(QString::fromUtf8("文件大小超过4GB，不能传送：/big.iso")))
+        << get.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/big.iso"));
+}
+
+TEST_F(Cli, SkippedItemsEndWithASummaryAndStatus3) {
+    writeBytes(server.root() + "/tree/small.txt", "small");
+    QFile f(server.root() + "/tree/huge.iso");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(4) << 30));
+    f.close();
+    CliRun get = cli(base() << "get" << url + "/tree" << local.path());
+    EXPECT_EQ(get.exitCode, 3) << get.err.toStdString();
+    EXPECT_EQ(readBytes(local.path() + "/tree/small.txt"), "small");
+    EXPECT_TRUE(get.err.contains(
+        QString::fromUtf8("以下1项没有传送：\n  文件大小超过4GB，不能传送：/tree/huge.iso")))
+        << get.err.toStdString();
+}
+
+TEST(CliAgainstAScriptedServer, AControlConnectionCutMidTransferSaysWhyAndWhereTheTaskIs) {
+    QTemporaryDir home;
+    QTemporaryDir local;
+    ScriptedPeer p;
+    p.greetAndLogin("u", "p", "/pub");
+    p.typeAndPort("A");
+    p.on("LIST", "150 listing").openData("-rw-r--r-- 1 o g 9000 Mar 10 12:01 f.bin\r\n");
+    p.send("226 done\r\n");
+    p.typeAndPort("I");
+    p.on("RETR /pub/f.bin", "150 opening").close(); // the server goes away
+    p.start();
+    CliRun run =
+        cli({"--home", home.path(), "get",
+             QStringLiteral("ftp://u:p@127.0.0.1:%1/pub/f.bin").arg(p.port()), local.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("与服务器的连接已经中断，请重新连接！")))
+        << run.err.toStdString();
+    const QStringList tasks = QDir(home.path()).entryList({"*.npm"});
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("传送中断，任务已保存在：") + home.path() + "/" +
+                                 tasks.first()))
+        << run.err.toStdString();
+    p.waitDone();
 }
