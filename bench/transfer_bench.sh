@@ -1,170 +1,328 @@
 #!/usr/bin/env bash
-# Transfer benchmark: corvane-cli beside curl, lftp and wget, all in active
-# mode against the same local pyftpdlib server, in one run. Prints each
-# figure (median of RUNS runs) and the ratio corvane/peer.
+# Transfer benchmark: corvane-cli beside curl, wget and lftp, all in active
+# mode, against pyftpdlib and vsftpd on loopback, in one run.
 #
-#   bench/transfer_bench.sh            # RUNS=5 by default
-#   RUNS=3 BIG_MIB=256 bench/transfer_bench.sh
+#   bench/transfer_bench.sh                      # 5 rounds, full sizes
+#   ROUNDS=1 BIG_MIB=64 UP_MIB=16 TREE_DIRS=2 LIST_ENTRIES=500 bench/transfer_bench.sh
 #
-# Files live on tmpfs (/dev/shm) so that the disk is not what is measured.
-# Active mode leaves a socket in TIME_WAIT per data connection; before every
-# measured run the script waits (at most 90 s) until fewer than
-# TW_LIMIT remain, so earlier runs do not slow later ones.
+# Each round runs every scenario on every server once per client, the
+# clients in a rotating order, so that a slow moment of the machine hits
+# everyone alike. The report gives, per server and scenario, each client's
+# median time and CPU (user + system), the ratio peer time / corvane time
+# of every round (above 1 means corvane is faster) and its median, against
+# each peer and against the round's best peer.
+#
+# Scenarios: a BIG_MIB download, an UP_MIB upload, a tree of TREE_DIRS x 100
+# small files down and up, and a folder of LIST_ENTRIES entries listed.
+#
+# vsftpd runs as a standalone server on a loopback port from a config file
+# written here; it logs in a local user "corvbench" (created when the script
+# runs as root; otherwise set VSFTPD_USER/VSFTPD_PASSWORD to an existing
+# one, or SERVERS=pyftpdlib). Files live on tmpfs (/dev/shm) so that the
+# disk is not what is measured.
+#
+# Active mode leaves a socket in TIME_WAIT per data connection, and every
+# such socket holds a local port: with tens of thousands of them, finding a
+# free port for the next data connection costs the client and the server
+# seconds of system time per tree, and the figures measure the kernel's
+# port search. Run as root, the script caps the TIME_WAIT sockets of this
+# network namespace at TW_BUCKETS for its duration (the old value comes back
+# on exit); otherwise it waits before each run until fewer than TW_LIMIT
+# remain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/common.sh
-ensure_packages curl lftp wget time iproute2
+
+ROUNDS="${ROUNDS:-5}"
+BIG_MIB="${BIG_MIB:-1024}"
+UP_MIB="${UP_MIB:-200}"
+TREE_DIRS="${TREE_DIRS:-20}"
+LIST_ENTRIES="${LIST_ENTRIES:-20000}"
+TW_LIMIT="${TW_LIMIT:-4000}"
+TW_BUCKETS="${TW_BUCKETS:-2000}"
+SERVERS="${SERVERS:-pyftpdlib vsftpd}"
+VSFTPD_USER="${VSFTPD_USER:-corvbench}"
+VSFTPD_PASSWORD="${VSFTPD_PASSWORD:-corvbench}"
+
+had_vsftpd=1
+dpkg-query -W -f='${Status}' vsftpd 2>/dev/null | grep -q "install ok installed" || had_vsftpd=0
+ensure_packages curl lftp wget time iproute2 vsftpd
+if [ "$had_vsftpd" = 0 ] && command -v systemctl >/dev/null && systemctl is-active -q vsftpd 2>/dev/null; then
+  # The package starts a system-wide server; this script only wants its own.
+  systemctl disable --now vsftpd >/dev/null 2>&1 || true
+fi
+
 root="$(pwd)"
 build="$root/build-bench"
 build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cli="$build/src/app/corvane-cli"
 
-RUNS="${RUNS:-5}"
-BIG_MIB="${BIG_MIB:-1024}"
-UP_MIB="${UP_MIB:-100}"
-TW_LIMIT="${TW_LIMIT:-2000}"
-
 work="$(mktemp -d /dev/shm/corvane-bench.XXXXXX)"
-server_pid=""
+chmod 755 "$work"
+pids=()
+tw_sysctl=/proc/sys/net/ipv4/tcp_max_tw_buckets
+tw_saved=""
+if [ "$(id -u)" -eq 0 ] && [ -w "$tw_sysctl" ]; then
+  tw_saved="$(cat "$tw_sysctl")"
+  echo "$TW_BUCKETS" > "$tw_sysctl"
+fi
 cleanup() {
   local status=$?
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  local p
+  [ -n "$tw_saved" ] && echo "$tw_saved" > "$tw_sysctl"
+  for p in "${pids[@]}"; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   rm -rf "$work"
   exit "$status"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 
 site="$work/site"
-mkdir -p "$site/up" "$work/out" "$work/src"
+mkdir -p "$site/up" "$work/out" "$work/src" "$work/home"
 echo "Preparing files on tmpfs ..." >&2
 head -c "$((BIG_MIB * 1048576))" /dev/urandom > "$site/big.bin"
 head -c "$((UP_MIB * 1048576))" /dev/urandom > "$work/src/up.bin"
-python3 - "$site/tree" <<'PY'
+python3 - "$site" "$TREE_DIRS" "$LIST_ENTRIES" <<'PY'
 import os, random, sys
-root = sys.argv[1]
+site, dirs, entries = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 rnd = random.Random(7)
-for d in range(20):
-    folder = os.path.join(root, "d%02d" % d)
+for d in range(dirs):
+    folder = os.path.join(site, "tree", "d%02d" % d)
     os.makedirs(folder)
     for f in range(100):
         with open(os.path.join(folder, "f%03d.bin" % f), "wb") as out:
             out.write(os.urandom(rnd.randint(1024, 8192)))
+many = os.path.join(site, "many")
+os.makedirs(many)
+for i in range(entries):
+    with open(os.path.join(many, "entry %05d.txt" % i), "wb") as out:
+        out.write(b"x" * (i % 97))
 PY
 cp -r "$site/tree" "$work/src/tree"
+tree_files=$((TREE_DIRS * 100))
 
-"$root/tests/servers/ftpd.py" --root "$site" --user bench --password bench --port 0 \
-  > "$work/server.out" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^PORT ' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-port="$(awk '/^PORT /{print $2}' "$work/server.out")"
-url="ftp://bench:bench@127.0.0.1:$port"
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
 
+declare -A URL
+start_pyftpdlib() {
+  "$root/tests/servers/ftpd.py" --root "$site" --user bench --password bench --port 0 \
+    > "$work/pyftpdlib.out" &
+  pids+=($!)
+  local port=""
+  for _ in $(seq 100); do
+    port="$(awk '/^PORT /{print $2}' "$work/pyftpdlib.out" 2>/dev/null)"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  URL[pyftpdlib]="ftp://bench:bench@127.0.0.1:$port"
+}
+
+start_vsftpd() {
+  if [ "$(id -u)" -eq 0 ]; then
+    id "$VSFTPD_USER" >/dev/null 2>&1 || useradd -M -s /bin/bash "$VSFTPD_USER"
+    echo "$VSFTPD_USER:$VSFTPD_PASSWORD" | chpasswd
+    # vsftpd enters the home folder before its local_root.
+    usermod -d "$site" "$VSFTPD_USER"
+    chown -R "$VSFTPD_USER" "$site"
+  fi
+  local port
+  port="$(free_port)"
+  cat > "$work/vsftpd.conf" <<EOF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=YES
+local_umask=022
+local_root=$site
+chroot_local_user=YES
+allow_writeable_chroot=YES
+port_enable=YES
+connect_from_port_20=NO
+seccomp_sandbox=NO
+isolate=NO
+isolate_network=NO
+pam_service_name=vsftpd
+xferlog_enable=NO
+dirmessage_enable=NO
+max_per_ip=0
+max_clients=0
+EOF
+  vsftpd "$work/vsftpd.conf" > "$work/vsftpd.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    curl -s -o /dev/null "ftp://$VSFTPD_USER:$VSFTPD_PASSWORD@127.0.0.1:$port/" && break
+    sleep 0.1
+  done
+  URL[vsftpd]="ftp://$VSFTPD_USER:$VSFTPD_PASSWORD@127.0.0.1:$port"
+}
+
+for server in $SERVERS; do "start_$server"; done
+
+time_waits() { ss -s | awk '/^TCP:/ { gsub(/[^0-9 ]/, " "); print $NF }'; }
 drain_time_wait() {
-  for _ in $(seq 90); do
-    local n
-    n=$(ss -tan state time-wait | wc -l)
-    [ "$n" -lt "$TW_LIMIT" ] && return 0
+  for _ in $(seq 120); do
+    [ "$(time_waits)" -lt "$TW_LIMIT" ] && return 0
     sleep 1
   done
 }
 
-# timed "label" command...: median elapsed seconds and peak RSS (KiB) of RUNS runs
-# of the command, each after `reset_out` and a TIME_WAIT drain.
-declare -A SECONDS_OF RSS_OF
-timed() {
-  local label="$1"
-  shift
-  local times=() rss=()
-  for _ in $(seq "$RUNS"); do
-    reset_out
-    drain_time_wait
-    local line
-    /usr/bin/time -o "$work/time.out" -f "%e %M" "$@" >/dev/null 2>&1 || {
-      echo "failed: $label" >&2
-      exit 1
-    }
-    line=$(tail -1 "$work/time.out")
-    times+=("${line% *}")
-    rss+=("${line#* }")
-  done
-  SECONDS_OF[$label]=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  RSS_OF[$label]=$(printf '%s\n' "${rss[@]}" | sort -g | tail -1)
+reset_out() {
+  rm -rf "$work/out" "$site/up"
+  mkdir -p "$work/out" "$site/up"
+  [ "$(id -u)" -eq 0 ] && chown "$VSFTPD_USER" "$site/up"
+  return 0
 }
 
-reset_out() { rm -rf "$work/out" "$site/up"; mkdir -p "$work/out" "$site/up"; }
-
-# Checks the last download/upload against its source before the figures count.
-verify() {
-  if ! diff -rq "$1" "$2" >/dev/null; then
-    echo "MISMATCH: $1 vs $2" >&2
-    exit 1
-  fi
+lftp_command() { # url commands
+  local url="$1" user pass hostport
+  user="${url#ftp://}"; user="${user%%@*}"
+  hostport="${url##*@}"
+  pass="${user#*:}"; user="${user%%:*}"
+  cmd=(lftp -e "set ftp:passive-mode off; set net:max-retries 1; set cmd:fail-exit yes; $2; bye"
+       -u "$user,$pass" "ftp://$hostport")
 }
 
-echo "Measuring ($RUNS runs each, median) ..." >&2
-# 1 GiB download
-timed big.corvane "$cli" --home "$work/home" get "$url/big.bin" "$work/out"
-verify "$site/big.bin" "$work/out/big.bin"
-timed big.curl curl -s -P - -o "$work/out/big.bin" "$url/big.bin"
-timed big.lftp lftp -e "set ftp:passive-mode off; get big.bin -o $work/out/big.bin; bye" \
-  -u bench,bench "ftp://127.0.0.1:$port"
+# Sets `cmd` to the command of one client in one scenario.
+command_for() { # scenario client url
+  local url="$3"
+  case "$1.$2" in
+    big.corvane) cmd=("$cli" --home "$work/home" get "$url/big.bin" "$work/out") ;;
+    big.curl) cmd=(curl -sS -P - -o "$work/out/big.bin" "$url/big.bin") ;;
+    big.wget) cmd=(wget -q --no-passive-ftp -O "$work/out/big.bin" "$url/big.bin") ;;
+    big.lftp) lftp_command "$url" "get /big.bin -o $work/out/big.bin" ;;
+    up.corvane) cmd=("$cli" --home "$work/home" put "$work/src/up.bin" "$url/up") ;;
+    up.curl) cmd=(curl -sS -P - -T "$work/src/up.bin" "$url/up/") ;;
+    up.lftp) lftp_command "$url" "put $work/src/up.bin -o /up/up.bin" ;;
+    tree_down.corvane) cmd=("$cli" --home "$work/home" get "$url/tree" "$work/out") ;;
+    tree_down.wget) cmd=(wget -q -r -nH --no-passive-ftp -P "$work/out" "$url/tree/") ;;
+    tree_down.lftp) lftp_command "$url" "mirror /tree $work/out/tree" ;;
+    tree_down.curl)
+      cmd=(curl -sS -P - --create-dirs -o "$work/out/tree/d#1/f#2.bin"
+           "$url/tree/d[00-$(printf %02d $((TREE_DIRS - 1)))]/f[000-099].bin") ;;
+    tree_up.corvane) cmd=("$cli" --home "$work/home" put "$work/src/tree" "$url/up") ;;
+    tree_up.curl)
+      cmd=(curl -sS -P - --ftp-create-dirs)
+      local d f
+      for d in "$work"/src/tree/d*; do
+        for f in "$d"/*; do cmd+=(-T "$f" "$url/up/tree/${d##*/}/"); done
+      done ;;
+    tree_up.lftp) lftp_command "$url" "mirror -R $work/src/tree /up/tree" ;;
+    list.corvane) cmd=("$cli" --home "$work/home" ls "$url/many") ;;
+    list.curl) cmd=(curl -sS -P - "$url/many/") ;;
+    list.lftp) lftp_command "$url" "cls -l /many" ;;
+    *) echo "no command for $1.$2" >&2; return 1 ;;
+  esac
+}
 
-# 100 MiB upload
-timed up.corvane "$cli" --home "$work/home" put "$work/src/up.bin" "$url/up"
-verify "$work/src/up.bin" "$site/up/up.bin"
-timed up.curl curl -s -P - -T "$work/src/up.bin" "$url/up/"
-timed up.lftp lftp -e "set ftp:passive-mode off; put $work/src/up.bin -o /up/up.bin; bye" \
-  -u bench,bench "ftp://127.0.0.1:$port"
+# What every client's result must equal before its figure counts.
+verify() { # scenario
+  local a b
+  case "$1" in
+    big) a="$site/big.bin"; b="$work/out/big.bin" ;;
+    up) a="$work/src/up.bin"; b="$site/up/up.bin" ;;
+    tree_down) a="$site/tree"; b="$work/out/tree" ;;
+    tree_up) a="$work/src/tree"; b="$site/up/tree" ;;
+    list) [ "$(grep -c 'entry ' "$work/stdout")" -eq "$LIST_ENTRIES" ]; return ;;
+  esac
+  diff -rq "$a" "$b" >/dev/null
+}
 
-# 2,000 small files, down
-timed tree_down.corvane "$cli" --home "$work/home" get "$url/tree" "$work/out"
-verify "$site/tree" "$work/out/tree"
-timed tree_down.wget wget -q -r -nH --no-passive-ftp -P "$work/out" "$url/tree/"
-timed tree_down.lftp lftp -e "set ftp:passive-mode off; mirror /tree $work/out/tree; bye" \
-  -u bench,bench "ftp://127.0.0.1:$port"
-curl_glob_out="$work/out/#1_#2"
-timed tree_down.curl curl -s -P - --create-dirs "$url/tree/d[00-19]/f[000-099].bin" -o "$curl_glob_out"
+declare -A CLIENTS=(
+  [big]="corvane curl wget lftp"
+  [up]="corvane curl lftp"
+  [tree_down]="corvane wget lftp curl"
+  [tree_up]="corvane curl lftp"
+  [list]="corvane curl lftp"
+)
+SCENARIOS="${SCENARIOS:-big up tree_down tree_up list}"
 
-# 2,000 small files, up
-timed tree_up.corvane "$cli" --home "$work/home" put "$work/src/tree" "$url/up"
-verify "$work/src/tree" "$site/up/tree"
-curl_up_args=()
-for d in "$work"/src/tree/d*; do
-  for f in "$d"/*; do
-    curl_up_args+=(-T "$f" "$url/up/tree/$(basename "$d")/")
+results="$work/results.tsv"
+: > "$results"
+echo "Measuring: $ROUNDS rounds, servers: $SERVERS ..." >&2
+for round in $(seq "$ROUNDS"); do
+  for server in $SERVERS; do
+    for scenario in $SCENARIOS; do
+      read -ra clients <<< "${CLIENTS[$scenario]}"
+      n=${#clients[@]}
+      for i in $(seq 0 $((n - 1))); do
+        client="${clients[$(((i + round) % n))]}"
+        reset_out
+        drain_time_wait
+        command_for "$scenario" "$client" "${URL[$server]}"
+        if ! "$root/bench/timed_run.py" "$work/time.out" "${cmd[@]}" \
+            > "$work/stdout" 2> "$work/stderr"; then
+          echo "failed: $server $scenario $client" >&2
+          cat "$work/stderr" >&2
+          exit 1
+        fi
+        if ! verify "$scenario"; then
+          echo "MISMATCH: $server $scenario $client" >&2
+          exit 1
+        fi
+        printf '%s\t%s\t%s\t%s\t%s\n' "$server" "$scenario" "$client" "$round" \
+          "$(tail -1 "$work/time.out" | tr ' ' '\t')" >> "$results"
+      done
+    done
+    echo "  round $round on $server done" >&2
   done
 done
-timed tree_up.curl curl -s -P - --ftp-create-dirs "${curl_up_args[@]}"
-timed tree_up.lftp lftp -e "set ftp:passive-mode off; mirror -R $work/src/tree /up/tree; bye" \
-  -u bench,bench "ftp://127.0.0.1:$port"
 
-big_mib="$BIG_MIB"
-report_rate() { # label unit amount
-  awk -v s="${SECONDS_OF[$1]}" -v a="$3" -v u="$2" -v l="$1" \
-    'BEGIN { printf "%-20s %8.2f s  %10.1f %s\n", l, s, a / s, u }'
-}
-ratio() { # what corvane peer (time ratio inverted: >1 means corvane is faster)
-  awk -v c="${SECONDS_OF[$2]}" -v p="${SECONDS_OF[$3]}" -v w="$1" -v peer="${3#*.}" \
-    'BEGIN { printf "  %-14s corvane/%-5s = %.2f\n", w, peer, p / c }'
-}
-
-echo
-echo "== corvane transfer benchmark (pyftpdlib, active mode, tmpfs, median of $RUNS)"
-for l in big.corvane big.curl big.lftp; do report_rate "$l" "MiB/s" "$big_mib"; done
-for l in up.corvane up.curl up.lftp; do report_rate "$l" "MiB/s" "$UP_MIB"; done
-for l in tree_down.corvane tree_down.wget tree_down.lftp tree_down.curl; do report_rate "$l" "files/s" 2000; done
-for l in tree_up.corvane tree_up.curl tree_up.lftp; do report_rate "$l" "files/s" 2000; done
-echo "Peak memory of the ${BIG_MIB} MiB download: corvane ${RSS_OF[big.corvane]} KiB, curl ${RSS_OF[big.curl]} KiB, lftp ${RSS_OF[big.lftp]} KiB"
-echo "Ratios (throughput, above 1 means corvane is faster):"
-ratio download big.corvane big.curl
-ratio download big.corvane big.lftp
-ratio upload up.corvane up.curl
-ratio upload up.corvane up.lftp
-ratio tree-down tree_down.corvane tree_down.wget
-ratio tree-down tree_down.corvane tree_down.lftp
-ratio tree-down tree_down.corvane tree_down.curl
-ratio tree-up tree_up.corvane tree_up.curl
-ratio tree-up tree_up.corvane tree_up.lftp
+python3 - "$results" "$BIG_MIB" "$UP_MIB" "$tree_files" "$LIST_ENTRIES" <<'PY'
+import collections, statistics, sys
+path, big, up, tree, entries = sys.argv[1], *map(int, sys.argv[2:])
+runs = collections.defaultdict(dict)  # (server, scenario) -> {client: {round: row}}
+order = []
+for line in open(path):
+    server, scenario, client, rnd, sec, user, system, rss = line.split("\t")
+    key = (server, scenario)
+    if key not in runs:
+        order.append(key)
+    runs[key].setdefault(client, {})[int(rnd)] = (float(sec), float(user) + float(system), int(rss))
+amount = {"big": (big, "MiB/s"), "up": (up, "MiB/s"), "tree_down": (tree, "files/s"),
+          "tree_up": (tree, "files/s"), "list": (entries, "entries/s")}
+title = {"big": f"{big} MiB download", "up": f"{up} MiB upload",
+         "tree_down": f"{tree} small files down", "tree_up": f"{tree} small files up",
+         "list": f"{entries}-entry folder listed"}
+med = statistics.median
+print("== corvane transfer benchmark (active mode, loopback, tmpfs)")
+print("ratio = peer time / corvane time; above 1 means corvane is faster\n")
+summary = []
+for server, scenario in order:
+    clients = runs[(server, scenario)]
+    rounds = sorted(clients["corvane"])
+    print(f"-- {server}: {title[scenario]}")
+    for client, by_round in clients.items():
+        secs = [by_round[r][0] for r in rounds]
+        cpu = [by_round[r][1] for r in rounds]
+        rss = max(by_round[r][2] for r in rounds)
+        n, unit = amount[scenario]
+        print(f"   {client:8} median {med(secs):8.3f} s {n / med(secs):10.1f} {unit:9}"
+              f" CPU {med(cpu):6.3f} s   peak {rss / 1024:6.1f} MiB   rounds "
+              + " ".join(f"{x:.3f}" for x in secs))
+    peers = [c for c in clients if c != "corvane"]
+    for peer in peers + ["best"]:
+        ratios = []
+        for r in rounds:
+            mine = clients["corvane"][r][0]
+            theirs = (min(clients[p][r][0] for p in peers) if peer == "best"
+                      else clients[peer][r][0])
+            ratios.append(theirs / mine)
+        label = "best peer" if peer == "best" else peer
+        print(f"   vs {label:9} rounds " + " ".join(f"{x:5.2f}" for x in ratios)
+              + f"   median {med(ratios):5.2f}")
+        if peer == "best":
+            summary.append((server, title[scenario], med(ratios)))
+    print()
+print("-- median ratio against the round's best peer")
+for server, what, ratio in summary:
+    print(f"   {server:10} {what:32} {ratio:5.2f}")
+PY
