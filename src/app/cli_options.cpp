@@ -17,9 +17,12 @@ QString cliUsage() {
         "  get SITE LOCALDIR      download a file or folder into a local folder\n"
         "  put LOCAL SITE         upload a file or folder into a site folder\n"
         "  mkdir SITE | rm SITE | mv SITE NEWPATH\n"
+        "  update LOCALDIR SITE   make a site folder match a local folder: upload\n"
+        "                         what is new or newer, delete what is gone locally\n"
         "SITE is ftp://user:pass@host:port/path or SITENAME:/path (from ftpsite.dat)\n"
         "  -v    print the control connection's transcript on stderr\n"
-        "  --yes answer Yes to the program's questions (default No)\n");
+        "  --yes answer Yes to the program's questions (default No)\n"
+        "  --dry-run  with update: print what it would do, change nothing\n");
 }
 
 std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* error) {
@@ -37,6 +40,8 @@ std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* erro
             options.verbose = true;
         } else if (a == QLatin1String("--yes")) {
             options.yes = true;
+        } else if (a == QLatin1String("--dry-run")) {
+            options.dryRun = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
             *error = QStringLiteral("unknown option ") + a;
             return std::nullopt;
@@ -128,7 +133,7 @@ std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QStri
         {"pwd", CliCommand::Pwd, 1},          {"ls", CliCommand::List, 1},
         {"get", CliCommand::Get, 2},          {"put", CliCommand::Put, 2},
         {"mkdir", CliCommand::MakeFolder, 1}, {"rm", CliCommand::Remove, 1},
-        {"mv", CliCommand::Rename, 2}};
+        {"mv", CliCommand::Rename, 2},        {"update", CliCommand::Update, 2}};
     const QStringList& args = options.arguments;
     for (const auto& [name, kind, count] : commands) {
         if (options.command != name)
@@ -139,7 +144,8 @@ std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QStri
         }
         CliCommand command;
         command.kind = kind;
-        const QString url = kind == CliCommand::Put ? args.at(1) : args.at(0);
+        const bool localFirst = kind == CliCommand::Put || kind == CliCommand::Update;
+        const QString url = localFirst ? args.at(1) : args.at(0);
         auto site = parseSiteAddress(url, programDir, error);
         if (!site)
             return std::nullopt;
@@ -157,6 +163,12 @@ std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QStri
             command.localPath = args.at(0);
             if (!QFileInfo::exists(command.localPath)) {
                 *error = QStringLiteral("no such local file or folder: ") + command.localPath;
+                return std::nullopt;
+            }
+        } else if (kind == CliCommand::Update) {
+            command.localPath = args.at(0);
+            if (!QFileInfo(command.localPath).isDir()) {
+                *error = QStringLiteral("not a local folder: ") + command.localPath;
                 return std::nullopt;
             }
         } else if (kind == CliCommand::Rename) {
