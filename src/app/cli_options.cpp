@@ -2,6 +2,9 @@
 
 #include "app/cli_session.h"
 #include "core/sites/site_store.h"
+#include "core/tasks/task_archive.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 
@@ -17,6 +20,8 @@ QString cliUsage() {
         "  get SITE LOCALDIR      download a file or folder into a local folder\n"
         "  put LOCAL SITE         upload a file or folder into a site folder\n"
         "  mkdir SITE | rm SITE | mv SITE NEWPATH\n"
+        "  tasks                  the interrupted tasks, newest first\n"
+        "  resume TASKFILE        continue an interrupted task (a name from tasks)\n"
         "  update LOCALDIR SITE   make a site folder match a local folder: upload\n"
         "                         what is new or newer, delete what is gone locally\n"
         "SITE is ftp://user:pass@host:port/path or SITENAME:/path (from ftpsite.dat)\n"
@@ -80,6 +85,33 @@ std::optional<SiteAddress> definedSite(const QString& text, const QString& progr
     return std::nullopt;
 }
 
+// A task file by its name in the program folder, or by its path: the site
+// to log in to comes from the file itself.
+std::optional<CliCommand> resumeCommand(const QString& argument, const QString& programDir,
+                                        QString* error) {
+    const QFileInfo given(argument);
+    const QFileInfo info = given.exists() ? given : QFileInfo(programDir + argument);
+    QFile file(info.absoluteFilePath());
+    std::optional<TaskContents> header;
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
+        header = TaskArchive::decodeHeader(file.read(1 << 20));
+    if (!header) {
+        *error = QStringLiteral("not a task file: ") + argument;
+        return std::nullopt;
+    }
+    CliCommand command;
+    command.kind = CliCommand::Resume;
+    command.site.host = header->site;
+    command.site.port = header->port;
+    command.site.user = header->user;
+    command.site.password = header->password;
+    command.site.account = header->user;
+    command.site.path = QStringLiteral("/");
+    command.taskFolder = info.absolutePath() + QLatin1Char('/');
+    command.taskFile = info.fileName();
+    return command;
+}
+
 } // namespace
 
 std::optional<SiteAddress> parseSiteAddress(const QString& text, const QString& programDir,
@@ -128,6 +160,22 @@ std::optional<CliCommand> parseCliCommand(const CliOptions& options, const QStri
         command.site = *site;
         command.newPath = options.arguments.at(0).trimmed(); // the site's name
         return command;
+    }
+    if (options.command == QLatin1String("tasks")) {
+        if (!options.arguments.isEmpty()) {
+            *error = QStringLiteral("tasks takes no arguments");
+            return std::nullopt;
+        }
+        CliCommand command;
+        command.kind = CliCommand::Tasks;
+        return command;
+    }
+    if (options.command == QLatin1String("resume")) {
+        if (options.arguments.size() != 1) {
+            *error = QStringLiteral("resume takes a task file");
+            return std::nullopt;
+        }
+        return resumeCommand(options.arguments.first(), programDir, error);
     }
     static const QList<std::tuple<QString, CliCommand::Kind, int>> commands = {
         {"pwd", CliCommand::Pwd, 1},          {"ls", CliCommand::List, 1},
