@@ -27,7 +27,8 @@ QString cliUsage() {
         "SITE is ftp://user:pass@host:port/path or SITENAME:/path (from ftpsite.dat)\n"
         "  -v    print the control connection's transcript on stderr\n"
         "  --yes answer Yes to the program's questions (default No)\n"
-        "  --dry-run  with update: print what it would do, change nothing\n");
+        "  --dry-run  with update: print what it would do, change nothing\n"
+        "  --segments N  with get: files of 128 KiB and more over N connections (1-5)\n");
 }
 
 std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* error) {
@@ -47,6 +48,13 @@ std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* erro
             options.yes = true;
         } else if (a == QLatin1String("--dry-run")) {
             options.dryRun = true;
+        } else if (a == QLatin1String("--segments")) {
+            bool number = false;
+            options.segments = ++i < args.size() ? args.at(i).toInt(&number) : 0;
+            if (!number || options.segments < 1 || options.segments > 5) {
+                *error = QStringLiteral("--segments takes 1 to 5");
+                return std::nullopt;
+            }
         } else if (a.startsWith(QLatin1Char('-'))) {
             *error = QStringLiteral("unknown option ") + a;
             return std::nullopt;
