@@ -19,6 +19,8 @@ public:
     // Ends the server at once, as a crash would.
     void kill();
     quint16 port() const { return port_; }
+    // "ftp://user:password@127.0.0.1:port" followed by `path`.
+    QString url(const QString& path = QString()) const;
     QString root() const { return root_.path(); }
     static constexpr const char* User = "tester";
     static constexpr const char* Password = "secret";
