@@ -24,7 +24,8 @@ QString cliUsage() {
         "  resume TASKFILE        continue an interrupted task (a name from tasks)\n"
         "  update LOCALDIR SITE   make a site folder match a local folder: upload\n"
         "                         what is new or newer, delete what is gone locally\n"
-        "SITE is ftp://user:pass@host:port/path or SITENAME:/path (from ftpsite.dat)\n"
+        "SITE is ftp://user:pass@host:port/path, ftpes://... (explicit TLS required)\n"
+        "  or SITENAME:/path (from ftpsite.dat)\n"
         "  -v    print the control connection's transcript on stderr\n"
         "  --yes answer Yes to the program's questions (default No)\n"
         "  --dry-run  with update: print what it would do, change nothing\n"
@@ -32,7 +33,9 @@ QString cliUsage() {
         "  --active | --passive  data connections by PORT or by PASV (default: passive,\n"
         "                         active when the server refuses it; see corvane.ini)\n"
         "  --encoding auto|utf8|gbk  names on the wire (default: UTF-8 when the server\n"
-        "                         lists it among its features, else code page 936)\n");
+        "                         lists it among its features, else code page 936)\n"
+        "  --trust FINGERPRINT  take the server certificate with this SHA-256\n"
+        "                         fingerprint though nothing vouches for it\n");
 }
 
 std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* error) {
@@ -68,6 +71,14 @@ std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* erro
                 *error = QStringLiteral("--encoding takes auto, utf8 or gbk");
                 return std::nullopt;
             }
+        } else if (a == QLatin1String("--trust")) {
+            const QString fingerprint =
+                normalizedFingerprint(++i < args.size() ? args.at(i) : QString());
+            if (fingerprint.isEmpty()) {
+                *error = QStringLiteral("--trust takes a SHA-256 fingerprint (AB:CD:...)");
+                return std::nullopt;
+            }
+            options.trust << fingerprint;
         } else if (a == QLatin1String("--segments")) {
             bool number = false;
             options.segments = ++i < args.size() ? args.at(i).toInt(&number) : 0;
@@ -108,6 +119,7 @@ std::optional<SiteAddress> definedSite(const QString& text, const QString& progr
         address.account = site.account;
         address.path = text.mid(colon + 1);
         address.encoding = site.encoding;
+        address.tls = site.tls;
         return address;
     }
     *error = QStringLiteral("no site named ") + name;
@@ -136,6 +148,11 @@ std::optional<CliCommand> resumeCommand(const QString& argument, const QString& 
     command.site.password = header->password;
     command.site.account = header->user;
     command.site.path = QStringLiteral("/");
+    // Encrypted as the defined site of the same server is.
+    for (const SiteRecord& site : SiteStore::load(programDir + QStringLiteral("ftpsite.dat"))) {
+        if (site.address == header->site && site.portNumber() == header->port)
+            command.site.tls = site.tls;
+    }
     command.taskFolder = info.absolutePath() + QLatin1Char('/');
     command.taskFile = info.fileName();
     return command;
@@ -143,16 +160,38 @@ std::optional<CliCommand> resumeCommand(const QString& argument, const QString& 
 
 } // namespace
 
+// An ftp:// or ftpes:// address.
+static std::optional<SiteAddress> parseUrl(const QString& text, QString* error);
+
+QString normalizedFingerprint(const QString& text) {
+    QString hex = text.trimmed().toUpper();
+    const qsizetype label = hex.indexOf(QLatin1Char('='));
+    if (label >= 0)
+        hex = hex.mid(label + 1);
+    hex.remove(QLatin1Char(':'));
+    if (hex.size() != 64 || QByteArray::fromHex(hex.toLatin1()).toHex().toUpper() != hex.toLatin1())
+        return {};
+    return QString::fromLatin1(QByteArray::fromHex(hex.toLatin1()).toHex(':').toUpper());
+}
+
 std::optional<SiteAddress> parseSiteAddress(const QString& text, const QString& programDir,
                                             QString* error) {
-    if (!text.startsWith(QLatin1String("ftp://")) && text.indexOf(QStringLiteral(":/")) > 0)
+    const bool url = text.startsWith(QLatin1String("ftp://")) ||
+                     text.startsWith(QLatin1String("ftpes://"));
+    if (!url && text.indexOf(QStringLiteral(":/")) > 0)
         return definedSite(text, programDir, error);
+    return parseUrl(text, error);
+}
+
+static std::optional<SiteAddress> parseUrl(const QString& text, QString* error) {
     QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty()) {
-        *error = QStringLiteral("not an ftp:// address: ") + text;
+    const bool tls = url.scheme() == QLatin1String("ftpes");
+    if (!url.isValid() || !(tls || url.scheme() == QLatin1String("ftp")) || url.host().isEmpty()) {
+        *error = QStringLiteral("not an ftp:// or ftpes:// address: ") + text;
         return std::nullopt;
     }
     SiteAddress site;
+    site.tls = tls ? TlsMode::Required : TlsMode::Off;
     site.host = url.host();
     site.port = url.port(21);
     site.user = url.userName(QUrl::FullyDecoded);
