@@ -110,6 +110,47 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
     EXPECT_EQ(dotted.exitCode, 1) << dotted.err.toStdString();
 }
 
+// add-site keeps the store readable: a comma in the password would make
+// it two fields when read again; a port beyond 16 bits is refused, not
+// wrapped, whether typed or found in the store.
+TEST_F(Cli, AddSiteAppliesTheFieldRulesAndPortsNeverWrap) {
+    const QString store = home.path() + "/ftpsite.dat";
+    CliRun comma = cli(base() << "add-site" << "s" << "ftp://u:p%2Css@127.0.0.1:21/");
+    EXPECT_EQ(comma.exitCode, 2);
+    EXPECT_TRUE(comma.err.contains(QString::fromUtf8("用户密码不能含有逗号（,）！"))) << comma.err.toStdString();
+    EXPECT_FALSE(QFile::exists(store));
+    EXPECT_EQ(cli(base() << "add-site" << "s" << "ftp://u:p@127.0.0.1:70000/").exitCode, 2);
+
+    ScriptedPrompts quiet;
+    SiteRecord wide = SiteRecord::withDefaults();
+    wide.name = "wide";
+    wide.address = "127.0.0.1";
+    wide.port = QString::number(65536 + server.port()); // wraps to the server's port
+    ASSERT_TRUE(SiteStore::save(store, {wide}, 1, quiet));
+    CliRun ls = cli(base() << "ls" << "wide:/");
+    EXPECT_EQ(ls.exitCode, 2) << ls.err.toStdString();
+    EXPECT_TRUE(ls.err.contains(QString::fromUtf8("连接端口必须是1到65535之间的数字！")));
+
+    // A store with a line that is no site is not saved over.
+    QByteArray damaged = SiteStore::plainText({wide}) + "no commas in this line\r\n";
+    writeBytes(store, damaged);
+    CliRun add = cli(base() << "add-site" << "new" << url + "/");
+    EXPECT_EQ(add.exitCode, 1);
+    EXPECT_TRUE(add.err.contains(QString::fromUtf8("站点列表文件已损坏，没有保存：") + store))
+        << add.err.toStdString();
+    EXPECT_EQ(readBytes(store), damaged);
+}
+
+// Control characters in listed names never reach the terminal as they are.
+TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
+    writeBytes(server.root() + QStringLiteral("/esc/a\x1b[2Jb\x07" "c.txt"), "x");
+    CliRun ls = cli(base() << "ls" << url + "/esc");
+    EXPECT_EQ(ls.exitCode, 0) << ls.err.toStdString();
+    EXPECT_TRUE(ls.out.contains("a\\x1B[2Jb\\x07c.txt")) << ls.out.toStdString();
+    EXPECT_FALSE(ls.out.contains(QChar(0x1B)));
+    EXPECT_FALSE(ls.out.contains(QChar(0x07)));
+}
+
 TEST_F(Cli, DefinedSitesByName) {
     SiteRecord demo = SiteRecord::withDefaults();
     demo.name = QString::fromUtf8("演示站点");
