@@ -98,7 +98,8 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
     EXPECT_TRUE(rejected.err.contains(QString::fromUtf8("用户信息无效！")));
 
     // Addresses that are none fail at once, and the command still ends.
-    CliRun nowhere = cli(base() << "ls" << "ftp://u:p@300.1.1.1/");
+    CliRun nowhere = cli(base() << "ls"
+                                << "ftp://u:p@300.1.1.1/");
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_EQ(nowhere.err.trimmed(), QString::fromUtf8("不能连接服务器！"));
     ScriptedPrompts quiet;
@@ -106,7 +107,8 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
     dot.name = "dot";
     dot.address = ".";
     ASSERT_TRUE(SiteStore::save(home.path() + "/ftpsite.dat", {dot}, 1, quiet));
-    CliRun dotted = cli(base() << "ls" << "dot:/");
+    CliRun dotted = cli(base() << "ls"
+                               << "dot:/");
     EXPECT_EQ(dotted.exitCode, 1) << dotted.err.toStdString();
 }
 
@@ -115,11 +117,18 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
 // wrapped, whether typed or found in the store.
 TEST_F(Cli, AddSiteAppliesTheFieldRulesAndPortsNeverWrap) {
     const QString store = home.path() + "/ftpsite.dat";
-    CliRun comma = cli(base() << "add-site" << "s" << "ftp://u:p%2Css@127.0.0.1:21/");
+    CliRun comma = cli(base() << "add-site"
+                              << "s"
+                              << "ftp://u:p%2Css@127.0.0.1:21/");
     EXPECT_EQ(comma.exitCode, 2);
-    EXPECT_TRUE(comma.err.contains(QString::fromUtf8("用户密码不能含有逗号（,）！"))) << comma.err.toStdString();
+    EXPECT_TRUE(comma.err.contains(QString::fromUtf8("用户密码不能含有逗号（,）！")))
+        << comma.err.toStdString();
     EXPECT_FALSE(QFile::exists(store));
-    EXPECT_EQ(cli(base() << "add-site" << "s" << "ftp://u:p@127.0.0.1:70000/").exitCode, 2);
+    EXPECT_EQ(cli(base() << "add-site"
+                         << "s"
+                         << "ftp://u:p@127.0.0.1:70000/")
+                  .exitCode,
+              2);
 
     ScriptedPrompts quiet;
     SiteRecord wide = SiteRecord::withDefaults();
@@ -127,14 +136,16 @@ TEST_F(Cli, AddSiteAppliesTheFieldRulesAndPortsNeverWrap) {
     wide.address = "127.0.0.1";
     wide.port = QString::number(65536 + server.port()); // wraps to the server's port
     ASSERT_TRUE(SiteStore::save(store, {wide}, 1, quiet));
-    CliRun ls = cli(base() << "ls" << "wide:/");
+    CliRun ls = cli(base() << "ls"
+                           << "wide:/");
     EXPECT_EQ(ls.exitCode, 2) << ls.err.toStdString();
     EXPECT_TRUE(ls.err.contains(QString::fromUtf8("连接端口必须是1到65535之间的数字！")));
 
     // A store with a line that is no site is not saved over.
     QByteArray damaged = SiteStore::plainText({wide}) + "no commas in this line\r\n";
     writeBytes(store, damaged);
-    CliRun add = cli(base() << "add-site" << "new" << url + "/");
+    CliRun add = cli(base() << "add-site"
+                            << "new" << url + "/");
     EXPECT_EQ(add.exitCode, 1);
     EXPECT_TRUE(add.err.contains(QString::fromUtf8("站点列表文件已损坏，没有保存：") + store))
         << add.err.toStdString();
@@ -143,7 +154,9 @@ TEST_F(Cli, AddSiteAppliesTheFieldRulesAndPortsNeverWrap) {
 
 // Control characters in listed names never reach the terminal as they are.
 TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
-    writeBytes(server.root() + QStringLiteral("/esc/a\x1b[2Jb\x07" "c.txt"), "x");
+    writeBytes(server.root() + QStringLiteral("/esc/a\x1b[2Jb\x07"
+                                              "c.txt"),
+               "x");
     CliRun ls = cli(base() << "ls" << url + "/esc");
     EXPECT_EQ(ls.exitCode, 0) << ls.err.toStdString();
     EXPECT_TRUE(ls.out.contains("a\\x1B[2Jb\\x07c.txt")) << ls.out.toStdString();
@@ -425,7 +438,8 @@ TEST(CliResume, ACutDownloadGoesOnAgainstAStockServer) {
     writeBytes(server.root() + "/stock.bin", content);
     QTemporaryDir home, local;
     const QString url = server.url();
-    const CutDownload cut = cutDownload(server, url, home.path(), local.path(), "stock.bin", 200000);
+    const CutDownload cut =
+        cutDownload(server, url, home.path(), local.path(), "stock.bin", 200000);
     ASSERT_TRUE(cut.ok);
     const qint64 partial = QFileInfo(local.path() + "/stock.bin").size();
 
@@ -443,7 +457,8 @@ TEST(CliResume, ATreeCutAgainAndAgainCompletesByResuming) {
     PyFtpdServer server({"--cut-after", "2"});
     ASSERT_TRUE(server.start());
     for (int i = 0; i < 7; ++i)
-        writeBytes(server.root() + QStringLiteral("/tree/f%1.txt").arg(i), patternedBytes(1000 + i, i));
+        writeBytes(server.root() + QStringLiteral("/tree/f%1.txt").arg(i),
+                   patternedBytes(1000 + i, i));
     QTemporaryDir home, local;
     CliRun get = cli({"--home", home.path(), "get", server.url("/tree"), local.path()});
     ASSERT_EQ(get.exitCode, 1) << get.err.toStdString();
