@@ -27,6 +27,7 @@ QString cliUsage() {
         "SITE is ftp://user:pass@host:port/path, ftpes://... (explicit TLS required)\n"
         "  or SITENAME:/path (from ftpsite.dat)\n"
         "  -v    print the control connection's transcript on stderr\n"
+        "  -vv   and the connection's state changes with it\n"
         "  --yes answer Yes to the program's questions (default No)\n"
         "  --dry-run  with update: print what it would do, change nothing\n"
         "  --segments N  with get: files of 128 KiB and more over N connections (1-5)\n"
@@ -49,8 +50,9 @@ std::optional<CliOptions> parseCliOptions(const QStringList& args, QString* erro
                 return std::nullopt;
             }
             options.home = args.at(i);
-        } else if (a == QLatin1String("-v")) {
+        } else if (a == QLatin1String("-v") || a == QLatin1String("-vv")) {
             options.verbose = true;
+            options.traceStates = a == QLatin1String("-vv");
         } else if (a == QLatin1String("--yes")) {
             options.yes = true;
         } else if (a == QLatin1String("--dry-run")) {
