@@ -95,7 +95,8 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
         QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/").arg(PyFtpdServer::User).arg(server.port());
     CliRun rejected = cli(base() << "ls" << badUrl);
     EXPECT_EQ(rejected.exitCode, 1);
-    EXPECT_TRUE(rejected.err.contains(QString::fromUtf8("用户信息无效！")));
+    EXPECT_EQ(rejected.err.trimmed(), QString::fromUtf8("用户信息无效！"))
+        << "the reason, not a hang-up";
 
     // Addresses that are none fail at once, and the command still ends.
     CliRun nowhere = cli(base() << "ls"
