@@ -17,7 +17,24 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+
+// A port of 127.0.0.1 where nothing listens (taken and let go at once).
+quint16 freeLocalPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
 
 void writeDated(const QString& path, const QByteArray& bytes, const QDateTime& when) {
     writeBytes(path, bytes);
@@ -95,14 +112,27 @@ TEST_F(Cli, FailuresExitWith1AndSayWhy) {
         QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/").arg(PyFtpdServer::User).arg(server.port());
     CliRun rejected = cli(base() << "ls" << badUrl);
     EXPECT_EQ(rejected.exitCode, 1);
-    EXPECT_EQ(rejected.err.trimmed(), QString::fromUtf8("用户信息无效！"))
-        << "the reason, not a hang-up";
+    // The program's text, where, the server's words and what to do.
+    EXPECT_EQ(rejected.err.trimmed().split('\n'),
+              (QStringList{QString::fromUtf8("用户信息无效！"),
+                           QString::fromUtf8("服务器：127.0.0.1:%1").arg(server.port()),
+                           QString::fromUtf8("服务器回答：530 Authentication failed."),
+                           QString::fromUtf8("请在“站点属性”中检查用户名和密码。")}))
+        << "the reason, not a hang-up: " << rejected.err.toStdString();
 
     // Addresses that are none fail at once, and the command still ends.
     CliRun nowhere = cli(base() << "ls"
                                 << "ftp://u:p@300.1.1.1/");
     EXPECT_EQ(nowhere.exitCode, 1);
-    EXPECT_EQ(nowhere.err.trimmed(), QString::fromUtf8("不能连接服务器！"));
+    EXPECT_TRUE(nowhere.err.startsWith(QString::fromUtf8("不能连接服务器！\n服务器：300.1.1.1:21")))
+        << nowhere.err.toStdString();
+    // Nothing listens: the system says so.
+    const quint16 closedPort = freeLocalPort();
+    CliRun refused =
+        cli(base() << "ls" << QStringLiteral("ftp://u:p@127.0.0.1:%1/").arg(closedPort));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QString::fromUtf8("原因：Connection refused")))
+        << refused.err.toStdString();
     ScriptedPrompts quiet;
     SiteRecord dot = SiteRecord::withDefaults();
     dot.name = "dot";
